@@ -53,7 +53,7 @@ constexpr char kSame[] = "; allowed: entries of the same meta";
 
 std::vector<Case> ElementCases() {
   return {
-      {"UnknownRoot", "<schema/>", {"1:1: unknown element 'schema'; allowed as the outermost element: metalib"}},
+      {"UnknownRoot", "<schema/>", {"1:1: unknown element; allowed as the outermost element: metalib"}},
       {"MistypedRoot",
        "\n<metalb/>",
        {"2:1: unknown element 'metalb' (did you mean 'metalib'?); allowed as the outermost element: metalib"}},
@@ -310,8 +310,9 @@ std::vector<Case> SyntaxCases() {
       {"BlanksOnly", " \n ", {"2:2: no element; allowed: exactly one 'metalib'"}},
       {"ByteOrderMarkOnly", "\xEF\xBB\xBF", {"1:1: no element; allowed: exactly one 'metalib'"}},
       {"CommentOnly", "<!-- x -->", {"1:11: no element; allowed: exactly one 'metalib'"}},
-      {"NotXml", "{\"name\": \"m\"}\n", {"1:1: not XML, the file begins with '{\"name\": \"m\"}\\n'" + xml}},
-      {"NotXmlAfterBlanks", "\n  metalib", {"2:3: not XML, the file begins with 'metalib'" + xml}},
+      {"NotXml", "{\"name\": \"m\"}\n", {"1:1: not XML: the file begins like JSON" + xml}},
+      {"NotXmlAfterBlanks", "\n  metalib", {"2:3: not XML: the file does not begin with '<'" + xml}},
+      {"NotXmlButAKey", "-----BEGIN PRIVATE KEY-----\nMIIE", {"1:1: not XML: the file begins like PEM data" + xml}},
       {"OneByte", "<", {"1:1: the file ends inside a tag, comment or instruction; allowed: a complete one"}},
       {"Utf16Little", std::string("\xFF\xFE<\0a\0", 6), {"1:1: the file is encoded in UTF-16 or UTF-32; allowed: UTF-8"}},
       {"Utf16Big", std::string("\xFE\xFF\0<\0a", 6), {"1:1: the file is encoded in UTF-16 or UTF-32; allowed: UTF-8"}},
@@ -362,7 +363,7 @@ std::vector<Case> SyntaxCases() {
        {"3:1: the file ends inside element 'meta'; allowed: elements with an end tag"}},
       {"EndsInsideRefused",
        "<foo>",
-       {"1:1: unknown element 'foo'; allowed as the outermost element: metalib",
+       {"1:1: unknown element; allowed as the outermost element: metalib",
         "1:6: the file ends inside a refused element; allowed: elements with an end tag"}},
       {"EndsInsideATag",
        "<metalib name='m",
@@ -442,6 +443,38 @@ TEST(Refusals, ErrorsDoNotCauseOthers) {
                     "3:40: element 'entry' has no attribute 'type'; required: name, type",
                     "3:62: 'size' is 'x', which is not a number; allowed: 1 to 9223372036854775807",
                     "3:143: 'desc' is '?'; allowed: true, false"}));
+}
+
+// Regression: the first 60 bytes of any file appeared in public logs.
+TEST(Refusals, NothingIsQuotedFromAFileThatIsNoSchema) {
+  const std::vector<std::string> files = {
+      "s3cret",
+      "root:s3cret:19000:0:99999:7:::\n",
+      "{\"password\": \"s3cret\"}",
+      "-----BEGIN KEY-----\ns3cret",
+      "\x1F\x8Bs3cret",
+      "<s3cret/>",
+      "<s3cret",
+      "<config password='s3cret'>s3cret</config>",
+      "<config password='&s3cret;'/>",
+      "<config>&s3cret and more;</config>",
+      "<config>\xFF</config>",
+      "<!-- s3cret --><config s3cret='",
+      "<?s3cret?><config></s3cret>",
+      "<!DOCTYPE s3cret><config/>",
+      "<![CDATA[s3cret",
+  };
+  for (const std::string& file : files) {
+    const Errors errors = ErrorsOf(file);
+    EXPECT_FALSE(errors.empty()) << file;
+    for (const std::string& error : errors) {
+      EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+      EXPECT_EQ(error.find("0xFF"), std::string::npos) << error;
+    }
+  }
+  EXPECT_EQ(ErrorsOf("<config>&s3cret;</config>").back(),
+            "1:9: undefined entity; allowed: &lt; &gt; &amp; &apos; &quot; and character references");
+  EXPECT_EQ(ErrorsOf("<config>\xFF</config>").back(), "1:9: a byte that is not UTF-8; allowed: UTF-8");
 }
 
 TEST(Refusals, NestingOver128Levels) {
